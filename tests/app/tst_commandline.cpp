@@ -59,6 +59,13 @@ private slots:
         QVERIFY(options.watch->broker.tls);
         QCOMPARE(options.watch->topicPrefix, QStringLiteral("orvel/site/mast1"));
 
+        o = parse({u"--mqtt"_s, u"mqtts://broker.example"_s, u"--mqtt-topic"_s, u"site/m1"_s,
+                   u"--mqtt-qos"_s, u"1"_s});
+        options = std::get<CommandLine::Options>(o.result);
+        QCOMPARE(options.mqttUrl, QStringLiteral("mqtts://broker.example"));
+        QCOMPARE(options.mqttTopic, QStringLiteral("site/m1"));
+        QCOMPARE(options.mqttQos, 1);
+
         // Qt's own options pass through to QApplication.
         o = parse({u"-platform"_s, u"offscreen"_s, u"-reverse"_s, u"day.csv"_s});
         QCOMPARE(std::get<CommandLine::Options>(o.result).file, QStringLiteral("day.csv"));
@@ -96,6 +103,13 @@ private slots:
             << QStringList{u"--watch"_s, u"mqtt://broker/orvel/m1"_s, u"--start"_s} << u"--start"_s;
         QTest::newRow("watch with a file")
             << QStringList{u"--watch"_s, u"mqtt://broker/orvel/m1"_s, u"day.csv"_s} << u"FILE"_s;
+        QTest::newRow("publish with a password in the url")
+            << QStringList{u"--mqtt"_s, u"mqtt://me:secret@broker"_s} << u"--mqtt: "_s;
+        QTest::newRow("publish under a wildcard")
+            << QStringList{u"--mqtt"_s, u"mqtt://broker"_s, u"--mqtt-topic"_s, u"orvel/+"_s}
+            << u"--mqtt-topic: "_s;
+        QTest::newRow("publish at qos 2")
+            << QStringList{u"--mqtt-qos"_s, u"2"_s} << u"--mqtt-qos: "_s;
     }
 
     void monitoringOverridesTheSavedForThisRun()
